@@ -1,0 +1,16 @@
+#include "toolkit/win32/wide_text.h"
+
+#include <windows.h>
+
+namespace toolkit::win32 {
+
+std::wstring widen_utf8(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), n);
+    return wide;
+}
+
+}  // namespace toolkit::win32
