@@ -118,6 +118,36 @@ TEST(Description, PictureIsDecodedOnceOnFirstPaint) {
     EXPECT_EQ(decodes, 1);
 }
 
+// The decoder's working memory is gone before the first pixel is drawn, whatever the first
+// paint is: the whole window, or only a button (which keyboard focus can ask for first).
+TEST(Description, FirstPaintDecodesBeforeItDrawsAnything) {
+    struct Case {
+        const char* what;
+        toolkit::Rect area;
+        bool erase;
+    };
+    const Case cases[] = {
+        {"the whole window", {0, 0, 641, 499}, true},
+        {"a button alone", {0, 413, 641, 441}, false},
+        {"a corner of the picture", {10, 10, 20, 20}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        toolkit::PixelBuffer buffer(641, 499);
+        std::size_t written_when_decoded = 99;
+        toolkit::PictureFormats formats;
+        formats.register_format(toolkit::kJpegPictureClass, {"jpeg", "jpg"},
+                                [&](std::span<const std::uint8_t>) {
+                                    written_when_decoded = buffer.pixels_written();
+                                    return fakes::test_picture();
+                                });
+        fakes::Menu m({.pictures = &formats});
+        m.form->paint(buffer, c.area, c.erase);
+        EXPECT_EQ(written_when_decoded, 0u);
+        EXPECT_GT(buffer.pixels_written(), 0u);
+    }
+}
+
 TEST(Description, UndecodablePictureShowsBlack) {
     toolkit::PictureFormats formats;
     formats.register_format(toolkit::kJpegPictureClass, {"jpg"},

@@ -45,7 +45,7 @@ class BoxText : public toolkit::TextService {
 // A picture whose every pixel is distinct from black and from the button shades.
 inline toolkit::Bitmap test_picture(int w = 640, int h = 480) {
     toolkit::Bitmap b{w, h, {}};
-    b.pixels.resize(static_cast<std::size_t>(w) * h);
+    b.pixels.reset(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             b.pixels[static_cast<std::size_t>(y) * w + x] =

@@ -184,11 +184,14 @@ void Form::paint(PixelBuffer& target, const Rect& area, bool erase) {
     const Rect clip_area =
         area.intersect({0, 0, client_size_.width, client_size_.height}).intersect(target.bounds());
     if (clip_area.empty()) return;
+    // The picture is decoded before anything is drawn, so that the decoder's working memory
+    // is gone before the target's pages are first touched and the two are never resident
+    // together.
+    const Bitmap* picture = picture_ ? &picture_->picture() : nullptr;
     if (erase) {
         const Pixel background = Rgb::from_color_value(description_.form.colour.rgb).pixel();
-        if (picture_)
-            paint_background(target, clip_area, picture_->bounds(), picture_->picture(),
-                             background);
+        if (picture)
+            paint_background(target, clip_area, picture_->bounds(), *picture, background);
         else
             target.fill(clip_area, background);
     }

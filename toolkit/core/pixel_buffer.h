@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry.h"
+#include "large_memory.h"
 
 namespace toolkit {
 
@@ -14,7 +15,7 @@ namespace toolkit {
 struct Bitmap {
     int width = 0;
     int height = 0;
-    std::vector<Pixel> pixels;
+    PixelStore pixels;
 };
 
 // Where a painter may write: a rectangle less the rectangles of the controls in front.
@@ -45,7 +46,7 @@ class ClipRegion {
 
 class PixelBuffer {
   public:
-    // Owns its pixels.
+    // Owns its pixels, black at first; a large buffer's memory is not touched until drawn on.
     PixelBuffer(int width, int height);
     // Works on pixels owned elsewhere, such as the bits of a DIB section; stride in pixels.
     PixelBuffer(Pixel* pixels, int width, int height, int stride);
@@ -80,7 +81,7 @@ class PixelBuffer {
     void reset_pixels_written() { written_ = 0; }
 
   private:
-    std::vector<Pixel> owned_;
+    PixelStore owned_;
     Pixel* pixels_ = nullptr;
     int width_ = 0;
     int height_ = 0;

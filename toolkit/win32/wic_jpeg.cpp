@@ -108,7 +108,7 @@ Bitmap decode_jpeg(std::span<const std::uint8_t> bytes) {
     Bitmap bitmap;
     bitmap.width = static_cast<int>(width);
     bitmap.height = static_cast<int>(height);
-    bitmap.pixels.resize(static_cast<std::size_t>(width) * height);
+    bitmap.pixels.reset(static_cast<std::size_t>(width) * height);
     // 32bppBGR in memory is B, G, R, X: a little-endian 0xXXRRGGBB.
     check(converter->CopyPixels(nullptr, width * 4,
                                 static_cast<UINT>(bitmap.pixels.size() * sizeof(Pixel)),

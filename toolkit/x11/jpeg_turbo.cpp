@@ -105,7 +105,7 @@ bool decode_into(jpeg_decompress_struct& cinfo, ErrorManager& err,
 
     out.width = static_cast<int>(cinfo.output_width);
     out.height = static_cast<int>(cinfo.output_height);
-    out.pixels.resize(static_cast<std::size_t>(pixels));
+    out.pixels.reset(static_cast<std::size_t>(pixels));
     row.resize(static_cast<std::size_t>(cinfo.output_width) * 4);
     jpeg_start_decompress(&cinfo);
 
