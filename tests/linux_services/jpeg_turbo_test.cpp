@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -239,6 +242,110 @@ TEST(Registration, RegistersTheJpegPictureClass) {
     EXPECT_EQ(*extensions, (std::vector<std::string>{"jpeg", "jpg"}));
     EXPECT_EQ((*decoder)(sample(true)).width, 64);
     EXPECT_EQ(formats.find("TBitmap"), nullptr);
+}
+
+// Where the decoder's large blocks come from: a source that counts what it hands out, in
+// place of the program's large pages.
+struct CountingSource {
+    static inline std::map<void*, std::size_t> out;
+    static inline std::vector<std::size_t> made;
+
+    static void* allocate(std::size_t bytes) {
+        void* block = std::calloc(bytes, 1);
+        out[block] = bytes;
+        made.push_back(bytes);
+        return block;
+    }
+    static void release(void* block, std::size_t) {
+        out.erase(block);
+        std::free(block);
+    }
+};
+
+class DecoderMemory : public testing::Test {
+  protected:
+    void SetUp() override {
+        CountingSource::out.clear();
+        CountingSource::made.clear();
+        toolkit::use_large_memory({CountingSource::allocate, CountingSource::release});
+    }
+    void TearDown() override { toolkit::use_large_memory({}); }
+};
+
+struct MemoryCase {
+    const char* what;
+    int width, height;
+    bool progressive;
+    // Large blocks: the picture, and for a large progressive one its coefficients.
+    std::size_t blocks;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class DecoderBlocks : public DecoderMemory, public testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(DecoderBlocks, TakesLargeBlocksFromTheSourceGivesThemBackAndDecodesTheSame) {
+    const MemoryCase& c = GetParam();
+    const Bytes jpeg = encode(c.width, c.height, two_bands, {c.progressive, false});
+    toolkit::use_large_memory({});
+    const toolkit::Bitmap from_heap = decode_jpeg(jpeg);
+    toolkit::use_large_memory({CountingSource::allocate, CountingSource::release});
+    CountingSource::made.clear();
+    {
+        const toolkit::Bitmap picture = decode_jpeg(jpeg);
+        EXPECT_EQ(CountingSource::made.size(), c.blocks);
+        if (c.blocks == 2) {
+            // Three components of one 16-bit coefficient a pixel, all in one block.
+            EXPECT_GE(CountingSource::made[1], std::size_t{3} * 2 * c.width * c.height);
+        }
+        EXPECT_EQ(CountingSource::out.size(), c.blocks == 0 ? 0u : 1u)
+            << "only the picture's own block is still out once decoded";
+        ASSERT_EQ(picture.pixels.size(), from_heap.pixels.size());
+        EXPECT_TRUE(
+            std::equal(picture.pixels.begin(), picture.pixels.end(), from_heap.pixels.begin()));
+    }
+    EXPECT_TRUE(CountingSource::out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, DecoderBlocks,
+                         testing::Values(MemoryCase{"SmallProgressive", 64, 48, true, 0},
+                                         MemoryCase{"LargeBaseline", 640, 480, false, 1},
+                                         MemoryCase{"LargeProgressive", 640, 480, true, 2},
+                                         MemoryCase{"TallProgressive", 200, 1600, true, 2}),
+                         [](const auto& test) { return std::string(test.param.what); });
+
+// A damaged picture ends the decode part-way: the coefficients' block goes back all the same.
+TEST_F(DecoderMemory, ADamagedProgressivePictureGivesItsBlocksBack) {
+    const Bytes whole = encode(640, 480, two_bands, {true, false});
+    for (const double keep : {0.3, 0.6, 0.95}) {
+        const Bytes cut(
+            whole.begin(),
+            whole.begin() + static_cast<std::ptrdiff_t>(static_cast<double>(whole.size()) * keep));
+        try {
+            decode_jpeg(cut);
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_TRUE(CountingSource::out.empty()) << keep << " kept";
+    }
+}
+
+// libjpeg reads a memory limit from JPEGMEM; the decoder keeps everything in memory whatever
+// the environment says, so the picture never fails for want of a backing store.
+TEST_F(DecoderMemory, AMemoryLimitInTheEnvironmentDoesNotStopTheDecode) {
+    const char* before = std::getenv("JPEGMEM");
+    const std::string kept = before ? before : "";
+    setenv("JPEGMEM", "1", 1);
+    const Bytes jpeg = encode(640, 480, two_bands, {true, false});
+    EXPECT_NO_THROW({
+        const toolkit::Bitmap picture = decode_jpeg(jpeg);
+        EXPECT_EQ(picture.width, 640);
+    });
+    if (before)
+        setenv("JPEGMEM", kept.c_str(), 1);
+    else
+        unsetenv("JPEGMEM");
 }
 
 }  // namespace

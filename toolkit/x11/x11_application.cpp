@@ -7,6 +7,7 @@
 #include "toolkit/platform.h"
 #include "toolkit/x11/event_pump.h"
 #include "toolkit/x11/jpeg_turbo.h"
+#include "toolkit/x11/large_pages.h"
 #include "toolkit/x11/message_box.h"
 #include "toolkit/x11/placement.h"
 
@@ -41,6 +42,8 @@ PictureFormats picture_formats() {
 }  // namespace
 
 X11Application::X11Application() : pictures_(picture_formats()) {
+    // The back buffer, the picture and its decoding take large pages from here on.
+    use_large_memory(large_page_memory());
     pixels_per_inch_ = screen_pixels_per_inch(connection_);
 }
 
