@@ -106,9 +106,26 @@ TEST(IcoReader, GivesNothingForWhatIsNotAnIcon) {
         EXPECT_LE(read_icon_images_32bit(std::span(ico.data(), n)).size(), 1u);
 }
 
-TEST(IcoReader, NetWmIconDataIsSizeThenPixelsPerImage) {
-    std::vector<IconImage> images = {{1, 2, {7, 8}}, {1, 1, {9}}};
-    EXPECT_EQ(net_wm_icon_data(images), (std::vector<unsigned long>{1, 2, 7, 8, 1, 1, 9}));
+// Width, height, then the pixels, for each image in the file's order, exactly as the images
+// read one by one give them; nothing for what is not an icon.
+TEST(IcoReader, NetWmIconIsSizeThenPixelsPerImage) {
+    // The third is old-style: no alpha, its mask says what is transparent.
+    const Bytes three = icon_file({bitmap(1, 2, 32, {0xFF000007, 0xFF000008}, {{0}, {0}}),
+                                   bitmap(1, 1, 32, {0xFF000009}, {{0}}),
+                                   bitmap(2, 1, 32, {0x00112233, 0x00445566}, {{0, 1}})});
+    EXPECT_EQ(net_wm_icon_data(three),
+              (std::vector<unsigned long>{1, 2, 0xFF000007, 0xFF000008, 1, 1, 0xFF000009, 2, 1,
+                                          0xFF112233, 0}));
+    const Bytes cases[] = {{}, {0, 0, 1}, Bytes(three.begin(), three.begin() + 20)};
+    for (const Bytes& data : cases) EXPECT_TRUE(net_wm_icon_data(data).empty());
+
+    std::vector<unsigned long> expected;
+    for (const IconImage& image : read_icon_images_32bit(resources::main_icon())) {
+        expected.push_back(static_cast<unsigned long>(image.width));
+        expected.push_back(static_cast<unsigned long>(image.height));
+        expected.insert(expected.end(), image.argb.begin(), image.argb.end());
+    }
+    EXPECT_EQ(net_wm_icon_data(resources::main_icon()), expected);
 }
 
 TEST(IcoReader, TheProgramIconGivesItsFive32BitImages) {

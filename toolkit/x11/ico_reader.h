@@ -19,8 +19,8 @@ struct IconImage {
 // skipped; data that is not an icon gives none.
 std::vector<IconImage> read_icon_images_32bit(std::span<const std::uint8_t> ico);
 
-// The value of the _NET_WM_ICON property for these images: for each, width, height, then
-// its pixels, one number each.
-std::vector<unsigned long> net_wm_icon_data(const std::vector<IconImage>& images);
+// The value of the _NET_WM_ICON property for the same images: for each, width, height,
+// then its pixels, one number each.
+std::vector<unsigned long> net_wm_icon_data(std::span<const std::uint8_t> ico);
 
 }  // namespace toolkit::x11

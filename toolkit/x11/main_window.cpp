@@ -112,7 +112,7 @@ void MainWindow::finish_setup() {
     // What the first frame does not need waits until it is on the screen.
     cursor_ = XCreateFontCursor(display_, XC_left_ptr);
     XDefineCursor(display_, window_, cursor_);
-    const std::vector<unsigned long> icon = net_wm_icon_data(read_icon_images_32bit(icon_file_));
+    const std::vector<unsigned long> icon = net_wm_icon_data(icon_file_);
     if (!icon.empty())
         XChangeProperty(display_, window_, connection_.atoms().net_wm_icon, XA_CARDINAL, 32,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
