@@ -369,12 +369,19 @@ void RunningMenu::release(int button) const {
 
 void RunningMenu::wait_until_keys_reach_the_menu() const {
     // A program the menu has just started may hold the focus for a moment before it goes
-    // (Wine activates its window briefly); a key typed then would be that program's.
+    // (Wine activates its window, or its console's, briefly); a key typed then would be that
+    // program's. So the menu must have been the active window for a while, with no other
+    // window on the screen.
     Display* d = session_.display();
+    auto only_the_menu = [&] {
+        for (Window w : client_list(d))
+            if (w != windows_.main && w != windows_.owner) return false;
+        return true;
+    };
     int steady = 0;
     wait_until(
         [&] {
-            steady = active_window(d) == windows_.main ? steady + 1 : 0;
+            steady = active_window(d) == windows_.main && only_the_menu() ? steady + 1 : 0;
             return steady >= 5;
         },
         10s);
