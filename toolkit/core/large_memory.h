@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 
 #include "geometry.h"
 
@@ -68,7 +67,6 @@ class PixelStore {
     Pixel* end() { return data() + count_; }
     const Pixel* begin() const { return data(); }
     const Pixel* end() const { return data() + count_; }
-    std::span<const Pixel> span() const { return {data(), count_}; }
 
   private:
     ZeroedBlock block_;
