@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "jpeg_picture.h"
 #include "wine_session.h"
 
 namespace {
@@ -172,6 +174,37 @@ TEST_F(WineMenu, ShowsTheButtonsPixelForPixel) {
     EXPECT_NE(menu.pixel({400, 425}), 0x342D23ul);
     EXPECT_NE(menu.pixel({400, 415}), 0xFBE6C3ul);
     EXPECT_TRUE(menu.launches(0).empty());
+}
+
+// The title picture reaches the screen as libjpeg decodes it, which is how the Linux program
+// shows it: every pixel of the picture that no button covers, and black beside and below.
+TEST_F(WineMenu, ShowsTheTitlePictureAsTheLinuxProgramDoes) {
+    e2e::run("xdotool mousemove 0 0");
+    RunningMenu menu(*session_, disc());
+    const char* resources = std::getenv("VELMORRA_RESOURCES");
+    ASSERT_NE(resources, nullptr);
+    const e2e::Picture title = e2e::decode_jpeg_file(std::string(resources) + "/title.jpg");
+    ASSERT_EQ(title.width, 640);
+    ASSERT_EQ(title.height, 480);
+    const std::vector<unsigned long> screen = menu.pixels(641, 499);
+    ASSERT_EQ(screen.size(), 641u * 499u);
+    // The buttons, with their clipped corners: columns 343-630, rows 386-440 and 457-484.
+    const auto on_a_button = [](int x, int y) {
+        return x >= 343 && x <= 630 && ((y >= 386 && y <= 440) || (y >= 457 && y <= 484));
+    };
+    int differing = 0;
+    for (int y = 0; y < 499; ++y) {
+        for (int x = 0; x < 641; ++x) {
+            if (on_a_button(x, y)) continue;
+            const unsigned long expected =
+                x < 640 && y < 480 ? title.pixels[static_cast<std::size_t>(y) * 640 + x] : 0;
+            if (screen[static_cast<std::size_t>(y) * 641 + x] != expected && differing++ < 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex
+                              << screen[static_cast<std::size_t>(y) * 641 + x] << ", not "
+                              << expected;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(WineMenu, ExactlyOneTaskbarEntryTitledVelmorraWithTheIcon) {

@@ -347,6 +347,18 @@ unsigned long RunningMenu::pixel(Point client) const {
     return p;
 }
 
+std::vector<unsigned long> RunningMenu::pixels(int width, int height) const {
+    XImage* image = XGetImage(session_.display(), windows_.main, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<unsigned long> out;
+    out.reserve(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return out;
+}
+
 void RunningMenu::move_to(Point client) const {
     const Point o = client_origin();
     run("xdotool mousemove " + std::to_string(o.x + client.x) + " " +

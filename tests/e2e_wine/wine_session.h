@@ -73,6 +73,9 @@ class RunningMenu {
     Point client_origin() const;
     // The pixel at a client position as 0xRRGGBB.
     unsigned long pixel(Point client) const;
+    // The client area's top-left `width` x `height` pixels, row by row, as 0xRRGGBB; empty
+    // where the server gives none.
+    std::vector<unsigned long> pixels(int width, int height) const;
 
     // Input at client coordinates.
     void move_to(Point client) const;

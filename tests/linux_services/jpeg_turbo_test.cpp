@@ -2,7 +2,6 @@
 #include "toolkit/x11/jpeg_turbo.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,12 +10,15 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "counting_memory.h"
+#include "libjpeg_reference.h"
+#include "toolkit/core/jpeg_decoder.h"
 
 namespace {
 
@@ -32,46 +34,13 @@ struct Encoding {
 // Compresses a picture with libjpeg, at full chroma resolution like the title picture.
 Bytes encode(int width, int height, const std::function<Rgb(int, int)>& colour_at,
              Encoding how = {}) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = how.grey ? 1 : 3;
-    cinfo.in_color_space = how.grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    for (int c = 0; c < cinfo.num_components; ++c) {
-        cinfo.comp_info[c].h_samp_factor = 1;
-        cinfo.comp_info[c].v_samp_factor = 1;
-    }
-    if (how.progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < width; ++x) {
-            const Rgb c = colour_at(x, y);
-            if (how.grey) {
-                row[x] = c.g;
-            } else {
-                row[x * 3] = c.r;
-                row[x * 3 + 1] = c.g;
-                row[x * 3 + 2] = c.b;
-            }
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes bytes(out, out + size);
-    std::free(out);
-    return bytes;
+    return reference::encode(
+        {.width = width,
+         .height = height,
+         .colour = how.grey ? reference::Colour::kGrey : reference::Colour::kYcc,
+         .scans = how.progressive ? reference::Scans::kProgressive : reference::Scans::kSequential,
+         .quality = 95,
+         .colour_at = colour_at});
 }
 
 // Red above, blue below: shows whether rows come top first and channels in order.
@@ -118,6 +87,18 @@ TEST(DecodeTitle, IsSixHundredFortyByFourHundredEighty) {
     EXPECT_EQ(picture.width, 640);
     EXPECT_EQ(picture.height, 480);
     EXPECT_EQ(picture.pixels.size(), 640u * 480u);
+}
+
+// The Windows program decodes the title picture with the program's own decoder; both
+// programs show the same pixels.
+TEST(DecodeTitle, GivesThePixelsOfTheWindowsProgramsDecoder) {
+    std::ifstream in(VELMORRA_TITLE_JPG, std::ios::binary);
+    const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const toolkit::Bitmap linux_picture = decode_jpeg(bytes);
+    const toolkit::Bitmap windows_picture = toolkit::decode_jpeg_picture(bytes);
+    ASSERT_EQ(linux_picture.pixels.size(), windows_picture.pixels.size());
+    EXPECT_TRUE(std::equal(linux_picture.pixels.begin(), linux_picture.pixels.end(),
+                           windows_picture.pixels.begin()));
 }
 
 const Bytes& sample(bool progressive) {
@@ -244,33 +225,8 @@ TEST(Registration, RegistersTheJpegPictureClass) {
     EXPECT_EQ(formats.find("TBitmap"), nullptr);
 }
 
-// Where the decoder's large blocks come from: a source that counts what it hands out, in
-// place of the program's large pages.
-struct CountingSource {
-    static inline std::map<void*, std::size_t> out;
-    static inline std::vector<std::size_t> made;
-
-    static void* allocate(std::size_t bytes) {
-        void* block = std::calloc(bytes, 1);
-        out[block] = bytes;
-        made.push_back(bytes);
-        return block;
-    }
-    static void release(void* block, std::size_t) {
-        out.erase(block);
-        std::free(block);
-    }
-};
-
-class DecoderMemory : public testing::Test {
-  protected:
-    void SetUp() override {
-        CountingSource::out.clear();
-        CountingSource::made.clear();
-        toolkit::use_large_memory({CountingSource::allocate, CountingSource::release});
-    }
-    void TearDown() override { toolkit::use_large_memory({}); }
-};
+using counting::CountingSource;
+using counting::DecoderMemory;
 
 struct MemoryCase {
     const char* what;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "toolkit/win32/wic_jpeg.h"
+#include "toolkit/core/jpeg_decoder.h"
 #include "toolkit/win32/wide_text.h"
 
 namespace toolkit::win32 {
@@ -31,7 +31,9 @@ int screen_pixels_per_inch() {
 }  // namespace
 
 Win32Application::Win32Application() {
-    register_jpeg(pictures_);
+    // The program's own decoder: Windows' imaging component would cost more to load than
+    // the whole decode.
+    pictures_.register_format(kJpegPictureClass, {"jpeg", "jpg"}, decode_jpeg_picture);
     big_icon_ = load_main_icon(SM_CXICON, SM_CYICON);
     small_icon_ = load_main_icon(SM_CXSMICON, SM_CYSMICON);
 
