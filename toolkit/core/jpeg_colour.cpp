@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "jpeg_kernels.h"
+
 namespace toolkit::jpeg {
 namespace {
 
@@ -91,6 +93,14 @@ Pixel to_pixel(ColourSpace space, const std::uint8_t* s, bool adobe_cmyk) {
 
 }  // namespace
 
+void ycc_to_pixels_portable(Pixel* pixels, std::size_t count) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* s = bytes + i * 4;
+        pixels[i] = ycc_to_pixel(s[0], s[1], s[2]);
+    }
+}
+
 void samples_to_pixels(ColourSpace space, const SampleLayout& layout, Pixel* pixels, int width,
                        int height, bool adobe_cmyk) {
     auto* bytes = reinterpret_cast<std::uint8_t*>(pixels);
@@ -99,14 +109,7 @@ void samples_to_pixels(ColourSpace space, const SampleLayout& layout, Pixel* pix
     for (int c = 0; c < layout.components; ++c)
         subsampled |= layout.step_x[c] != 1 || layout.step_y[c] != 1;
     if (!subsampled) {
-        if (space == ColourSpace::kYcc) {
-            // The common case, kept tight.
-            for (std::size_t i = 0; i < count; ++i) {
-                const std::uint8_t* s = bytes + i * 4;
-                pixels[i] = ycc_to_pixel(s[0], s[1], s[2]);
-            }
-            return;
-        }
+        if (space == ColourSpace::kYcc) return ycc_to_pixels(pixels, count);
         for (std::size_t i = 0; i < count; ++i)
             pixels[i] = to_pixel(space, bytes + i * 4, adobe_cmyk);
         return;

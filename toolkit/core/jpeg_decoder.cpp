@@ -19,7 +19,7 @@
 
 #include "jpeg_colour.h"
 #include "jpeg_entropy.h"
-#include "jpeg_idct.h"
+#include "jpeg_kernels.h"
 #include "large_memory.h"
 
 namespace toolkit {
@@ -364,20 +364,22 @@ class Decoder {
         if (column >= c.blocks_wide || row >= c.blocks_high) return;
         const int x0 = column * 8;
         const int y0 = row * 8;
-        const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(width_) * 4;
-        std::uint8_t* at =
-            reinterpret_cast<std::uint8_t*>(picture_.pixels.data()) + y0 * pitch + x0 * 4 + index;
+        Pixel* at = picture_.pixels.data() + static_cast<std::ptrdiff_t>(y0) * width_ + x0;
         if (x0 + 8 <= c.samples_wide && y0 + 8 <= c.samples_high) {
-            jpeg::inverse_dct(coefficients, c.quantisation.data(), at, pitch, 4);
+            jpeg::inverse_dct_into_pixels(coefficients, c.quantisation.data(), at, width_, index);
             return;
         }
         // A block over the grid's edge: only what lies inside.
         std::uint8_t samples[64];
-        jpeg::inverse_dct(coefficients, c.quantisation.data(), samples, 8, 1);
+        jpeg::inverse_dct(coefficients, c.quantisation.data(), samples, 8);
         const int wide = std::min(8, c.samples_wide - x0);
         const int high = std::min(8, c.samples_high - y0);
+        auto* bytes = reinterpret_cast<std::uint8_t*>(at) + index;
+        const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(width_) * sizeof(Pixel);
         for (int y = 0; y < high; ++y)
-            for (int x = 0; x < wide; ++x) at[y * pitch + x * 4] = samples[y * 8 + x];
+            for (int x = 0; x < wide; ++x)
+                bytes[y * pitch + x * static_cast<std::ptrdiff_t>(sizeof(Pixel))] =
+                    samples[y * 8 + x];
     }
 
     void read_quantisation_tables(Reader& r) {

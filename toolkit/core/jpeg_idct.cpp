@@ -1,6 +1,6 @@
-#include "jpeg_idct.h"
-
 #include <algorithm>
+
+#include "jpeg_kernels.h"
 
 namespace toolkit::jpeg {
 namespace {
@@ -146,13 +146,17 @@ void inverse_dct_stepped(const std::int16_t* coefficients, const std::uint16_t* 
 
 }  // namespace
 
-void inverse_dct(const std::int16_t* coefficients, const std::uint16_t* quantisation,
-                 std::uint8_t* out, std::ptrdiff_t stride, std::ptrdiff_t step) {
-    // The two ways the decoder places samples: into the pixels' bytes, or a block of its own.
-    if (step == 4)
-        inverse_dct_stepped<4>(coefficients, quantisation, out, stride);
-    else
-        inverse_dct_stepped<1>(coefficients, quantisation, out, stride);
+void inverse_dct_portable(const std::int16_t* coefficients, const std::uint16_t* quantisation,
+                          std::uint8_t* out, std::ptrdiff_t stride) {
+    inverse_dct_stepped<1>(coefficients, quantisation, out, stride);
+}
+
+void inverse_dct_into_pixels_portable(const std::int16_t* coefficients,
+                                      const std::uint16_t* quantisation, Pixel* out,
+                                      std::ptrdiff_t pitch, int byte) {
+    inverse_dct_stepped<sizeof(Pixel)>(coefficients, quantisation,
+                                       reinterpret_cast<std::uint8_t*>(out) + byte,
+                                       pitch * static_cast<std::ptrdiff_t>(sizeof(Pixel)));
 }
 
 }  // namespace toolkit::jpeg
