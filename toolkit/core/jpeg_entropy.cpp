@@ -1,5 +1,6 @@
 #include "jpeg_entropy.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -41,6 +42,20 @@ void HuffmanTable::define(std::span<const std::uint8_t, 16> counts,
                 const int shift = kLookBits - length;
                 const auto entry = static_cast<std::uint16_t>(length << 8 | symbol);
                 for (int fill = 0; fill < 1 << shift; ++fill) fast_[(code << shift) | fill] = entry;
+                // With the value's bits after the code, where they fit too.
+                const int size = symbol & 15;
+                if (!dc && size != 0 && length + size <= kLookBits) {
+                    const int rest = shift - size;
+                    for (int bits = 0; bits < 1 << size; ++bits) {
+                        const int value = bits < 1 << (size - 1) ? bits - (1 << size) + 1 : bits;
+                        const auto packed =
+                            static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << 16 |
+                                                      static_cast<std::uint32_t>(symbol >> 4) << 8 |
+                                                      static_cast<std::uint32_t>(length + size));
+                        for (int fill = 0; fill < 1 << rest; ++fill)
+                            fast_ac_[(code << shift) | (bits << rest) | fill] = packed;
+                    }
+                }
             }
         }
         limit_[length] = code;
@@ -50,7 +65,33 @@ void HuffmanTable::define(std::span<const std::uint8_t, 16> counts,
 }
 
 void BitReader::fill() {
+    // As many whole bytes as fit, in one go, where none of them is 0xFF.
+    if (count_ <= 56 && end_ - next_ >= 8) {
+        const int n = (64 - count_) / 8;
+        std::uint64_t word;
+        std::memcpy(&word, next_, 8);
+        // The bytes of the word that are 0xFF, in memory order from the lowest; a flag can be
+        // wrong only above a right one.
+        const std::uint64_t inverted = ~word;
+        std::uint64_t all_ones = (inverted - 0x0101010101010101u) & word & 0x8080808080808080u;
+        if (n < 8) all_ones &= (std::uint64_t{1} << (8 * n)) - 1;
+        if (all_ones == 0) {
+            const std::uint64_t in_order = __builtin_bswap64(word);
+            const std::uint64_t whole =
+                n == 8 ? in_order : in_order & ~(~std::uint64_t{0} >> (8 * n));
+            acc_ |= whole >> count_;
+            count_ += 8 * n;
+            next_ += n;
+            return;
+        }
+    }
     while (count_ <= 56) {
+        // Most bytes are plain data.
+        if (next_ < end_ && *next_ != 0xFF) {
+            acc_ |= static_cast<std::uint64_t>(*next_++) << (56 - count_);
+            count_ += 8;
+            continue;
+        }
         std::uint32_t byte = 0;
         bool real = false;
         if (!at_marker_ && next_ < end_) {
@@ -84,7 +125,9 @@ int BitReader::decode_long(const HuffmanTable& table) {
 
 const std::uint8_t* find_marker(const std::uint8_t* p, const std::uint8_t* end) {
     for (; p < end; ++p) {
-        if (*p != 0xFF) continue;
+        p = static_cast<const std::uint8_t*>(
+            std::memchr(p, 0xFF, static_cast<std::size_t>(end - p)));
+        if (!p) return end;
         // Fill bytes: any number of 0xFF before the marker's code.
         const std::uint8_t* q = p;
         while (q + 1 < end && q[1] == 0xFF) ++q;
@@ -117,17 +160,16 @@ void decode_sequential(BitReader& in, const HuffmanTable& dc_table, const Huffma
     dc = static_cast<std::int16_t>(dc + in.extend(in.decode(dc_table)));
     block[0] = static_cast<std::int16_t>(dc);
     for (int k = 1; k < 64;) {
-        const int rs = in.decode(ac_table);
-        const int run = rs >> 4;
-        const int size = rs & 15;
-        if (size == 0) {
+        int run = 0;
+        const int value = in.decode_ac(ac_table, run);
+        if (value == 0) {
             if (run != 15) break;  // end of block
             k += 16;
             continue;
         }
         k += run;
         if (k > 63) fail("coefficient out of the block");
-        block[kNaturalOrder[k++]] = static_cast<std::int16_t>(in.extend(size));
+        block[kNaturalOrder[k++]] = static_cast<std::int16_t>(value);
     }
 }
 
@@ -148,10 +190,9 @@ void decode_ac_first(BitReader& in, const HuffmanTable& ac_table, const BandScan
         return;
     }
     for (int k = band.start; k <= band.end; ++k) {
-        const int rs = in.decode(ac_table);
-        const int run = rs >> 4;
-        const int size = rs & 15;
-        if (size == 0) {
+        int run = 0;
+        const int value = in.decode_ac(ac_table, run);
+        if (value == 0) {
             if (run != 15) {
                 // This block and the next (2^run + bits - 1) end here.
                 eob_run = (1 << run) + in.bits(run) - 1;
@@ -162,7 +203,7 @@ void decode_ac_first(BitReader& in, const HuffmanTable& ac_table, const BandScan
         }
         k += run;
         if (k > band.end) fail("coefficient out of the band");
-        block[kNaturalOrder[k]] = static_cast<std::int16_t>(in.extend(size) * (1 << band.low_bit));
+        block[kNaturalOrder[k]] = static_cast<std::int16_t>(value * (1 << band.low_bit));
     }
 }
 

@@ -31,6 +31,9 @@ class HuffmanTable {
     friend class BitReader;
     // The next kLookBits bits to (length << 8 | symbol); 0 where the code is longer.
     std::array<std::uint16_t, 1 << kLookBits> fast_{};
+    // For AC tables, where a code and its value's bits fit the next kLookBits bits together:
+    // (value << 16 | run << 8 | their length); 0 elsewhere.
+    std::array<std::int32_t, 1 << kLookBits> fast_ac_{};
     // Per length: codes below limit_ have this length; their symbol is at code + offset_.
     std::array<std::int32_t, 17> limit_{};
     std::array<std::int32_t, 17> offset_{};
@@ -53,6 +56,22 @@ class BitReader {
             return entry & 0xFF;
         }
         return decode_long(table);
+    }
+    // The next AC coefficient of a band, from an AC table: `run` zeros, then this value. A
+    // value of 0 ends the band, with `run` the category of the count of bands it ends (0..14),
+    // or is sixteen zeros (`run` 15).
+    int decode_ac(const HuffmanTable& table, int& run) {
+        // Room for the longest code and the longest value without refilling in between.
+        if (count_ < 32) fill();
+        const std::int32_t entry = table.fast_ac_[peek(HuffmanTable::kLookBits)];
+        if (entry != 0) {
+            drop(entry & 0xFF);
+            run = (entry >> 8) & 0xF;
+            return entry >> 16;
+        }
+        const int rs = decode(table);
+        run = rs >> 4;
+        return extend(rs & 15);
     }
     // `n` bits (0..16) as an unsigned number.
     int bits(int n) {

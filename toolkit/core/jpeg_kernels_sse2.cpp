@@ -61,7 +61,8 @@ inline __m128i descale(Sums s, __m128i bias, int shift) {
 
 // The 1-D transform of eight columns (or rows) at once: in[i] holds input i of each, out[i]
 // output i, scaled down by `shift` bits after adding `bias`.
-void transform(const __m128i* in, __m128i* out, __m128i bias, int shift) {
+[[gnu::always_inline]] inline void transform(const __m128i* in, __m128i* out, __m128i bias,
+                                             int shift) {
     // Even part: tmp0/tmp1 from inputs 0 and 4, tmp2/tmp3 from the rotation of 2 and 6.
     const Sums tmp3 = madd(in[2], in[6], pair(k0_541196100 + k0_765366865, k0_541196100));
     const Sums tmp2 = madd(in[2], in[6], pair(k0_541196100, k0_541196100 - k1_847759065));
@@ -93,7 +94,7 @@ void transform(const __m128i* in, __m128i* out, __m128i bias, int shift) {
 }
 
 // Rows become columns.
-void transpose(__m128i* m) {
+[[gnu::always_inline]] inline void transpose(__m128i* m) {
     const __m128i a0 = _mm_unpacklo_epi16(m[0], m[1]);
     const __m128i a1 = _mm_unpackhi_epi16(m[0], m[1]);
     const __m128i a2 = _mm_unpacklo_epi16(m[2], m[3]);
