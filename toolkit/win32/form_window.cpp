@@ -42,7 +42,7 @@ Point client_point(LPARAM lparam) {
 }  // namespace
 
 FormWindow::FormWindow(Application& app, Form& form, GdiTextService& text, HWND owner,
-                       ApplicationHooks hooks)
+                       const Screens& screens, ApplicationHooks hooks)
     : app_(app),
       form_(form),
       text_(text),
@@ -53,10 +53,14 @@ FormWindow::FormWindow(Application& app, Form& form, GdiTextService& text, HWND 
     RECT outer{0, 0, form.client_size().width, form.client_size().height};
     AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
     const std::wstring caption = widen(form.caption(), CP_UTF8);
+    // Made where it will show: centred on the primary screen (the whole screen, not its work
+    // area), the frame included in the window's outer size. Moving it there later would cost
+    // the start a round to the window system.
+    const Point at = centred_outer_origin(screens.primary, screens.desktop,
+                                          {outer.right - outer.left, outer.bottom - outer.top}, {});
     hwnd_ = CreateWindowExW(kExStyle, register_class(settings.class_name), caption.c_str(), kStyle,
-                            settings.left, settings.top, outer.right - outer.left,
-                            outer.bottom - outer.top, owner, nullptr, GetModuleHandleW(nullptr),
-                            nullptr);
+                            at.x, at.y, outer.right - outer.left, outer.bottom - outer.top, owner,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!hwnd_) throw std::runtime_error("The window cannot be created");
     accessibility_ = std::make_unique<ClientAccessibility>(app_, form_, hwnd_);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -97,20 +101,6 @@ void FormWindow::keep_only_move_and_close() {
 }
 
 void FormWindow::show() {
-    if (!shown_before_) {
-        shown_before_ = true;
-        RECT r{};
-        GetWindowRect(hwnd_, &r);
-        // Centred on the primary screen (the whole screen, not its work area), the frame
-        // included in the window's outer size.
-        const Point at = centred_outer_origin(
-            {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
-            Rect::from_size(
-                GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)),
-            {r.right - r.left, r.bottom - r.top}, {});
-        SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     // The first frame now, not after whatever the queue holds.
     UpdateWindow(hwnd_);

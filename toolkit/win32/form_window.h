@@ -16,6 +16,7 @@
 #include "toolkit/core/window_host.h"
 #include "toolkit/win32/back_buffer.h"
 #include "toolkit/win32/gdi_text.h"
+#include "toolkit/win32/screens.h"
 
 namespace toolkit::win32 {
 
@@ -31,14 +32,15 @@ struct ApplicationHooks {
 
 class FormWindow : public WindowHost {
   public:
+    // The window is made centred on the primary screen of `screens`.
     FormWindow(Application& app, Form& form, GdiTextService& text, HWND owner,
-               ApplicationHooks hooks);
+               const Screens& screens, ApplicationHooks hooks);
     ~FormWindow() override;
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
 
     HWND handle() const { return hwnd_; }
-    // Centres the window (once, at its first showing) and shows it active.
+    // Shows the window active, with its first frame painted. It was made centred.
     void show();
 
     void invalidate(const Rect& area, bool erase) override;
@@ -73,7 +75,6 @@ class FormWindow : public WindowHost {
     PaintQueue pending_;
     // The button of the press the form is handling: a move it asks for starts from it.
     std::optional<MouseButton> pressing_;
-    bool shown_before_ = false;
     bool tracking_leave_ = false;
     // What screen readers see of the client area; gone with the window.
     std::unique_ptr<ClientAccessibility> accessibility_;

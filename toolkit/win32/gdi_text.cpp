@@ -16,6 +16,12 @@ GdiTextService::~GdiTextService() {
     for (const CachedFont& f : fonts_) DeleteObject(f.font);
 }
 
+int GdiTextService::pixels_per_inch() const {
+    // A memory DC made for the screen answers for the screen, without the screen's own DC.
+    const int ppi = GetDeviceCaps(measure_dc_, LOGPIXELSY);
+    return ppi > 0 ? ppi : 96;
+}
+
 void GdiTextService::bind_surface(const PixelBuffer* buffer, HDC dc) {
     unbind_surface(buffer);
     surfaces_.push_back({buffer, dc});

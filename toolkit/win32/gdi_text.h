@@ -21,6 +21,9 @@ class GdiTextService : public TextService {
     void bind_surface(const PixelBuffer* buffer, HDC dc);
     void unbind_surface(const PixelBuffer* buffer);
 
+    // The screen's logical pixels per inch, which fonts are sized and measured by.
+    int pixels_per_inch() const;
+
     TextExtent measure(const FontSpec& font, std::string_view utf8) override;
     void draw(PixelBuffer& target, const ClipRegion& clip, const FontSpec& font, Point top_left,
               std::string_view utf8, Rgb colour) override;

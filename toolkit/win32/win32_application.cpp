@@ -21,42 +21,30 @@ HICON load_main_icon(int size_metric_x, int size_metric_y) {
     return icon ? icon : LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
 }
 
-int screen_pixels_per_inch() {
-    HDC screen = GetDC(nullptr);
-    const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return ppi > 0 ? ppi : 96;
-}
-
 }  // namespace
 
 Win32Application::Win32Application() {
     // The program's own decoder: Windows' imaging component would cost more to load than
     // the whole decode.
     pictures_.register_format(kJpegPictureClass, {"jpeg", "jpg"}, decode_jpeg_picture);
-    big_icon_ = load_main_icon(SM_CXICON, SM_CYICON);
-    small_icon_ = load_main_icon(SM_CXSMICON, SM_CYSMICON);
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &owner_proc;
     wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hIcon = big_icon_;
-    wc.hIconSm = small_icon_;
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.lpszClassName = kOwnerClass;
     RegisterClassExW(&wc);
     // No size, in the middle of the screen: it is seen only as the taskbar entry.
     owner_ = CreateWindowExW(0, kOwnerClass, L"",
                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                             GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
-                             0, 0, nullptr, nullptr, wc.hInstance, this);
+                             screens_.primary.left + screens_.primary.width() / 2,
+                             screens_.primary.top + screens_.primary.height() / 2, 0, 0, nullptr,
+                             nullptr, wc.hInstance, this);
     if (!owner_) throw std::runtime_error("The application window cannot be created");
     SetWindowLongPtrW(owner_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SendMessageW(owner_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
-    SendMessageW(owner_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
 
-    pixels_per_inch_ = screen_pixels_per_inch();
+    pixels_per_inch_ = text_.pixels_per_inch();
     const COLORREF selection = GetSysColor(COLOR_HIGHLIGHT);
     highlight_ = {GetRValue(selection), GetGValue(selection), GetBValue(selection)};
 }
@@ -82,7 +70,7 @@ Form& Win32Application::create_form(const FormFactory& factory) {
     form_ = factory(services);
     if (!form_) throw std::runtime_error("The window could not be created");
     window_ = std::make_unique<FormWindow>(
-        *this, *form_, text_, owner_,
+        *this, *form_, text_, owner_, screens_,
         ApplicationHooks{[this] { minimize(); }, [this] { end_session(); }});
     form_->attach(window_.get());
     return *form_;
@@ -92,6 +80,7 @@ void Win32Application::run() {
     if (!window_) return;
     // The window and its first frame first; then the taskbar entry, which shows nothing.
     window_->show();
+    give_owner_its_icons();
     ShowWindow(owner_, SW_SHOWNA);
     SetForegroundWindow(window_->handle());
     MSG msg;
@@ -101,7 +90,18 @@ void Win32Application::run() {
     }
 }
 
+void Win32Application::give_owner_its_icons() {
+    // Only the taskbar entry shows them, and it appears after the first frame: loading them
+    // and handing them to the window system waits until then.
+    if (big_icon_) return;
+    big_icon_ = load_main_icon(SM_CXICON, SM_CYICON);
+    small_icon_ = load_main_icon(SM_CXSMICON, SM_CYSMICON);
+    SendMessageW(owner_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
+    SendMessageW(owner_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+}
+
 void Win32Application::show_error(std::string_view message) {
+    give_owner_its_icons();
     const std::wstring text = widen(message, CP_UTF8);
     HWND parent = window_ && IsWindowVisible(window_->handle()) ? window_->handle() : owner_;
     MessageBoxW(parent, text.c_str(), title_.c_str(), MB_ICONSTOP | MB_OK);

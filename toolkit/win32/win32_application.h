@@ -11,12 +11,14 @@
 #include "toolkit/core/picture_formats.h"
 #include "toolkit/win32/form_window.h"
 #include "toolkit/win32/gdi_text.h"
+#include "toolkit/win32/screens.h"
 
 namespace toolkit::win32 {
 
 class Win32Application : public Application {
   public:
-    // Registers the JPEG picture class, loads the icon and creates the owner window.
+    // Registers the JPEG picture class and creates the owner window; its icons come when it
+    // first shows.
     // Throws where the window cannot be made.
     Win32Application();
     ~Win32Application() override;
@@ -31,12 +33,14 @@ class Win32Application : public Application {
   private:
     static LRESULT CALLBACK owner_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT handle_owner_message(UINT message, WPARAM wparam, LPARAM lparam);
+    void give_owner_its_icons();
     void minimize();
     void restore();
     [[noreturn]] void end_session();
 
     HICON big_icon_ = nullptr;
     HICON small_icon_ = nullptr;
+    Screens screens_ = current_screens();
     HWND owner_ = nullptr;
     std::wstring title_;
     GdiTextService text_;
