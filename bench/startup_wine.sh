@@ -6,10 +6,10 @@
 #
 # Usage: bench/startup_wine.sh [RUNS [EXE]]   (after: cmake --preset windows && cmake --build
 #        --preset windows; EXE defaults to build/windows/velmorra.exe)
-# Needs: wine, xvfb, openbox, gcc-mingw-w64-x86-64-posix, gcc, libx11-dev, fonts-wine.
+# Needs: wine, xvfb, openbox, gcc-mingw-w64-x86-64-win32, gcc, libx11-dev, fonts-wine.
 set -euo pipefail
 
-runs=${1:-21}
+runs=${1:-61}
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe=$(realpath -m "${2:-$root/build/windows/velmorra.exe}")
 [[ -f $exe ]] || { echo "build the windows preset first: $exe is missing" >&2; exit 2; }
@@ -110,8 +110,8 @@ int main(void) {
     return 0;
 }
 C
-x86_64-w64-mingw32-gcc-posix -Os -s -mwindows -o "$work/keep.exe" "$work/keep.c"
-x86_64-w64-mingw32-gcc-posix -Os -s -static -mwindows -ffunction-sections -fdata-sections \
+x86_64-w64-mingw32-gcc-win32 -Os -s -mwindows -o "$work/keep.exe" "$work/keep.c"
+x86_64-w64-mingw32-gcc-win32 -Os -s -static -mwindows -ffunction-sections -fdata-sections \
     -Wl,--gc-sections -o "$work/minimal.exe" "$root/bench/win32_minimal.c"
 cp "$exe" "$work/velmorra.exe"
 
@@ -155,10 +155,18 @@ printf '  velmorra.exe  median %6.1f ms  (min %.1f, max %.1f)\n' "$(echo "$menu 
 printf '  minimal.exe   median %6.1f ms  (min %.1f, max %.1f)\n' "$(echo "$minimal / 1000" | bc -l)" \
     "$(quantile 0 <minimal.times | awk '{print $1 / 1000}')" "$(quantile 1 <minimal.times | awk '{print $1 / 1000}')"
 # Each round's own ratio, whose median drifts less when other work loads the machine; the
-# quartiles say how much the rounds disagree.
-printf "  ratio velmorra.exe / minimal.exe: median of the rounds' ratios %.3f (quartiles %.3f-%.3f; ratio of the medians %.3f; target <= 1.10)\n" \
-    "$(quantile 0.5 <round.ratios)" "$(quantile 0.25 <round.ratios)" "$(quantile 0.75 <round.ratios)" \
-    "$(echo "$menu / $minimal" | bc -l)"
+# quartiles say how much the rounds disagree, and the 95% interval how far the median itself
+# may be off (the rounds' order statistics around it, which need no assumption about their
+# spread).
+median_interval() {
+    sort -g | awk '{a[NR] = $1} END {
+        k = int((NR - 1.96 * sqrt(NR)) / 2); if (k < 1) k = 1
+        printf "%.3f-%.3f", a[k], a[NR - k + 1]
+    }'
+}
+printf "  ratio velmorra.exe / minimal.exe: median of the rounds' ratios %.3f (95%% interval %s; quartiles %.3f-%.3f; ratio of the medians %.3f; target <= 1.10)\n" \
+    "$(quantile 0.5 <round.ratios)" "$(median_interval <round.ratios)" "$(quantile 0.25 <round.ratios)" \
+    "$(quantile 0.75 <round.ratios)" "$(echo "$menu / $minimal" | bc -l)"
 
 size=$(stat -c %s "$exe")
 rsrc=$(x86_64-w64-mingw32-objdump -h "$exe" | awk '$2 == ".rsrc" {print $3}')

@@ -14,7 +14,7 @@ libbrotli-dev libjpeg62-turbo-dev fonts-liberation2 fonttools xvfb openbox x11-u
 python3"
 # debootstrap makes the Debian 11 root that the program is tried on (tests/other_machines).
 test="$build libgtest-dev libgmock-dev libbenchmark-dev xdotool x11-xserver-utils x11-apps feh strace bc
-g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
 mingw-w64-tools wine wine64 fonts-wine
 fonts-liberation clang-format xorriso debootstrap"
 

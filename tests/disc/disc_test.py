@@ -32,7 +32,7 @@ from e2e import Failure, check, eventually  # noqa: E402
 
 STANDIN_SOURCE = HERE.parent / "e2e_wine" / "standin.c"
 DRIVE_PROBE_SOURCE = HERE / "drive_probe.c"
-MINGW_CC = os.environ.get("MINGW_CC", "x86_64-w64-mingw32-gcc-posix")
+MINGW_CC = os.environ.get("MINGW_CC", "x86_64-w64-mingw32-gcc-win32")
 
 # Names on the image that Windows and Linux must show exactly: Cyrillic, and a Cyrillic name of
 # the 103 characters that Joliet holds at most.

@@ -136,7 +136,7 @@ class WineAccessibility : public ::testing::Test {
     static void SetUpTestSuite() {
         try {
             session_ = std::make_unique<e2e::WineSession>();
-            const std::string cc = env_or("MINGW_CC", "x86_64-w64-mingw32-gcc-posix");
+            const std::string cc = env_or("MINGW_CC", "x86_64-w64-mingw32-gcc-win32");
             const std::string sources = env_or("VELMORRA_E2E_SOURCES", ".");
             for (const char* program : {"a11y_client", "a11y_events"}) {
                 const std::string build = cc + " -Os -s -o '" + session_->folder() + "/" + program +
@@ -370,7 +370,7 @@ TEST_F(WineAccessibility, AnObjectHeldInProcessPastTheWindowsEndIsDisconnected) 
     const std::string exe_path = env_or("VELMORRA_EXE", "");
     const std::string windows_build = exe_path.substr(0, exe_path.rfind('/'));
     const std::string sources = env_or("VELMORRA_E2E_SOURCES", ".");
-    std::string cxx = env_or("MINGW_CC", "x86_64-w64-mingw32-gcc-posix");
+    std::string cxx = env_or("MINGW_CC", "x86_64-w64-mingw32-gcc-win32");
     cxx.replace(cxx.rfind("gcc"), 3, "g++");
     const std::string probe = session_->folder() + "/a11y_lifetime.exe";
     std::string build = cxx + " -std=c++20 -Os -s -static -I'" + sources + "/../..' -o '" + probe +

@@ -142,7 +142,7 @@ void WineSession::start_all() {
 }
 
 void WineSession::build_fixture() {
-    const std::string cc = env_or("MINGW_CC", "x86_64-w64-mingw32-gcc-posix");
+    const std::string cc = env_or("MINGW_CC", "x86_64-w64-mingw32-gcc-win32");
     const std::string sources = env_or("VELMORRA_E2E_SOURCES", ".");
     for (const char* program : {"standin", "inspect"}) {
         const std::string build = cc + " -Os -s -o " + quoted(folder_ + "/" + program + ".exe") +
