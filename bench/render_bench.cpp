@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "toolkit/core/jpeg_decoder.h"
 #include "toolkit/x11/jpeg_turbo.h"
 #include "toolkit/x11/text_freetype.h"
 #include "ui/unit1.h"
@@ -72,6 +73,14 @@ void DecodeTitlePicture(benchmark::State& state) {
         benchmark::DoNotOptimize((*formats.find(toolkit::kJpegPictureClass))(data));
 }
 BENCHMARK(DecodeTitlePicture)->Unit(benchmark::kMicrosecond);
+
+// The same picture through the program's own decoder, the one the Windows program shows it
+// with (here in its x86-64 form; the 32-bit program runs the portable inner loops).
+void DecodeTitlePictureOwnDecoder(benchmark::State& state) {
+    const auto data = form1_description().picture.picture_data();
+    for (auto _ : state) benchmark::DoNotOptimize(toolkit::decode_jpeg_picture(data));
+}
+BENCHMARK(DecodeTitlePictureOwnDecoder)->Unit(benchmark::kMicrosecond);
 
 // The pointer enters a button and leaves it again: each move repaints that button alone.
 void HoverRepaint(benchmark::State& state) {
